@@ -14,7 +14,9 @@ struct Context::State {
   std::optional<std::stop_callback<std::function<void()>>> link;
 };
 
-Context Context::Background() { return Context(std::make_shared<State>()); }
+Context Context::Background() {
+  return Context(std::make_shared<State>());
+}
 
 std::pair<Context, Context::CancelFunc> Context::WithCancel(const Context& parent) {
   auto state = std::make_shared<State>();
@@ -28,9 +30,13 @@ std::pair<Context, Context::CancelFunc> Context::WithCancel(const Context& paren
           }};
 }
 
-bool Context::Done() const noexcept { return state_->source.stop_requested(); }
+bool Context::Done() const noexcept {
+  return state_->source.stop_requested();
+}
 
-std::stop_token Context::Token() const noexcept { return state_->source.get_token(); }
+std::stop_token Context::Token() const noexcept {
+  return state_->source.get_token();
+}
 
 bool Context::WaitFor(std::chrono::nanoseconds timeout) const {
   std::mutex mu;

@@ -69,7 +69,9 @@ Logger& TheLogger() {
 
 }  // namespace
 
-void Line(std::string_view message) { TheLogger().logger->info("{}", message); }
+void Line(std::string_view message) {
+  TheLogger().logger->info("{}", message);
+}
 
 void UseStdoutAndFile(int fileFd) {
   Logger& l = TheLogger();
@@ -96,11 +98,17 @@ struct Capture::Sink final : spdlog::sinks::base_sink<std::mutex> {
   void flush_() override {}
 };
 
-Capture::Capture() : sink_(std::make_shared<Sink>()) { TheLogger().dist->add_sink(sink_); }
+Capture::Capture() : sink_(std::make_shared<Sink>()) {
+  TheLogger().dist->add_sink(sink_);
+}
 
-Capture::~Capture() { TheLogger().dist->remove_sink(sink_); }
+Capture::~Capture() {
+  TheLogger().dist->remove_sink(sink_);
+}
 
-std::vector<std::string> Capture::Lines() const { return sink_->Copy(); }
+std::vector<std::string> Capture::Lines() const {
+  return sink_->Copy();
+}
 
 bool Capture::Contains(std::string_view message) const {
   auto lines = Lines();
