@@ -9,6 +9,9 @@
 #ifdef __APPLE__
 #include "internal/input/darwin_layer.h"
 #endif
+#ifdef TARNWICK_HAVE_X11
+#include "internal/input/events_x11.h"
+#endif
 
 namespace tarnwick::input {
 namespace {
@@ -24,7 +27,7 @@ bool isKnownSetting(std::string_view value) {
   return value.empty() || value == "auto" || value == "x11" || value == "dry-run";
 }
 
-std::shared_ptr<EventLayer> dryRun(std::string_view why) {
+std::shared_ptr<EventLayer> dryRun(const std::string& why) {
   base::log::Printf("input: using the dry-run event layer ({}); no input will be posted", why);
   return std::make_shared<DryRunEventLayer>();
 }
@@ -48,6 +51,15 @@ std::shared_ptr<EventLayer> ChooseEventLayer() {
 #ifdef __APPLE__
   if (value == "x11") base::log::Line("input: there is no X11 layer on macOS; using darwin");
   return NewDarwinEventLayer();
+#elif defined(TARNWICK_HAVE_X11)
+  auto x11 = X11EventLayer::Open();
+  if (!x11.ok()) {
+    if (value == "x11") return dryRun("TARNWICK_INPUT=x11, but " + x11.error().message());
+    return dryRun(x11.error().message());
+  }
+  base::log::Printf("input: posting through XTest on display {}",
+                    base::Quote(x11.value()->displayName()));
+  return x11.value();
 #else
   if (value == "x11") return dryRun("the X11 layer is not built in");
   return dryRun("no desktop event layer is built in");
