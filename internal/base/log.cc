@@ -46,10 +46,11 @@ class FdSink final : public spdlog::sinks::base_sink<spdlog::details::null_mutex
 struct Logger {
   std::shared_ptr<spdlog::sinks::dist_sink_mt> dist;
   std::shared_ptr<spdlog::logger> logger;
+  std::shared_ptr<spdlog::sinks::sink> initial = Made(STDERR_FILENO);
 
   Logger() : dist(std::make_shared<spdlog::sinks::dist_sink_mt>()) {
     dist->set_pattern(kPattern);
-    dist->add_sink(Made(STDERR_FILENO));
+    dist->add_sink(initial);
     logger = std::make_shared<spdlog::logger>("tarnwick", dist);
     logger->set_pattern(kPattern);
     logger->set_level(spdlog::level::info);
@@ -75,11 +76,11 @@ void Line(std::string_view message) {
 
 void UseStdoutAndFile(int fileFd) {
   Logger& l = TheLogger();
-  auto captures = l.dist->sinks();
+  // Standard output before the file; test captures stay behind them.
+  l.dist->remove_sink(l.initial);
   std::vector<std::shared_ptr<spdlog::sinks::sink>> sinks{Logger::Made(STDOUT_FILENO),
                                                           Logger::Made(fileFd)};
-  // Keep test captures (all sinks beyond the first, standard error).
-  for (size_t i = 1; i < captures.size(); ++i) sinks.push_back(captures[i]);
+  for (const auto& capture : l.dist->sinks()) sinks.push_back(capture);
   l.dist->set_sinks(sinks);
 }
 
