@@ -1,0 +1,165 @@
+#include "internal/server/input_dispatcher.h"
+
+#include <optional>
+#include <system_error>
+#include <utility>
+
+namespace tarnwick::server {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+}  // namespace
+
+base::Result<std::unique_ptr<inputDispatcher>> newInputDispatcher(
+    base::Context ctx, std::shared_ptr<input::Controller> input) {
+  auto [own, cancelOwn] = base::Context::WithCancel(ctx);
+  std::unique_ptr<inputDispatcher> d(
+      new inputDispatcher(std::move(own), std::move(cancelOwn), std::move(input)));
+  try {
+    d->task_ = std::jthread([raw = d.get()] { raw->run(raw->ctx_); });
+  } catch (const std::system_error& e) {
+    return base::Error(std::string("start input queue: ") + e.what(), e.code().value());
+  }
+  return d;
+}
+
+inputDispatcher::inputDispatcher(base::Context ctx, base::Context::CancelFunc cancelOwn,
+                                 std::shared_ptr<input::Controller> input)
+    : input_(std::move(input)), ctx_(std::move(ctx)), cancelOwn_(std::move(cancelOwn)) {}
+
+inputDispatcher::~inputDispatcher() {
+  cancelOwn_();
+  stop();
+}
+
+void inputDispatcher::move(double dx, double dy) {
+  enqueueCoalescable({inputCommand::Kind::move, dx, dy, {}});
+}
+
+void inputDispatcher::scroll(double dx, double dy) {
+  enqueueCoalescable({inputCommand::Kind::scroll, dx, dy, {}});
+}
+
+void inputDispatcher::action(inputAction act) {
+  enqueueAction({inputCommand::Kind::action, 0, 0, std::move(act)});
+}
+
+void inputDispatcher::enqueueCoalescable(inputCommand command) {
+  std::lock_guard lock(mu_);
+  if (ctx_.Done()) return;
+  if (ch_.size() < kInputQueueCapacity) {
+    ch_.push_back(std::move(command));
+    changed_.notify_all();
+    return;
+  }
+  // Full. The lock makes taking the oldest and appending one atomic, so there is room
+  // for whichever goes back in.
+  inputCommand oldest = std::move(ch_.front());
+  ch_.pop_front();
+  if (!oldest.isCoalescable()) {
+    // The new movement is given up; the action goes to the tail, behind what followed it.
+    ch_.push_back(std::move(oldest));
+  } else {
+    ch_.push_back(std::move(command));
+  }
+  changed_.notify_all();
+}
+
+void inputDispatcher::enqueueAction(inputCommand command) {
+  {
+    std::lock_guard lock(mu_);
+    if (ctx_.Done()) return;
+    if (ch_.size() < kInputQueueCapacity) {
+      ch_.push_back(std::move(command));
+      changed_.notify_all();
+      return;
+    }
+  }
+  dropQueuedCoalescable();
+  std::unique_lock lock(mu_);
+  if (!changed_.wait(lock, ctx_.Token(), [&] { return ch_.size() < kInputQueueCapacity; })) {
+    return;  // the queue's context ended first
+  }
+  ch_.push_back(std::move(command));
+  changed_.notify_all();
+}
+
+void inputDispatcher::dropQueuedCoalescable() {
+  std::lock_guard lock(mu_);
+  if (ctx_.Done()) return;
+  // Under the lock the re-appended actions never have to wait for room.
+  std::deque<inputCommand> kept;
+  for (inputCommand& c : ch_) {
+    if (!c.isCoalescable()) kept.push_back(std::move(c));
+  }
+  ch_.swap(kept);
+  changed_.notify_all();
+}
+
+void inputDispatcher::run(const base::Context& ctx) {
+  // The flush deadline is armed only while movement is pending, so an idle connection
+  // costs no wake-ups.
+  std::optional<Clock::time_point> tick;
+  std::unique_lock lock(mu_);
+  for (;;) {
+    auto ready = [&] { return !ch_.empty(); };
+    if (tick) {
+      changed_.wait_until(lock, ctx.Token(), *tick, ready);
+    } else {
+      changed_.wait(lock, ctx.Token(), ready);
+    }
+    if (ctx.Done()) break;
+    if (tick && Clock::now() >= *tick) {
+      tick.reset();
+      lock.unlock();
+      flush();
+      lock.lock();
+      continue;
+    }
+    if (ch_.empty()) continue;
+    inputCommand command = std::move(ch_.front());
+    ch_.pop_front();
+    changed_.notify_all();
+    lock.unlock();
+    switch (command.kind) {
+      case inputCommand::Kind::move:
+        moveDX_ += command.dx;
+        moveDY_ += command.dy;
+        if (!tick) tick = Clock::now() + kFlushPeriod;
+        break;
+      case inputCommand::Kind::scroll:
+        scrollDX_ += command.dx;
+        scrollDY_ += command.dy;
+        if (!tick) tick = Clock::now() + kFlushPeriod;
+        break;
+      case inputCommand::Kind::action:
+        tick.reset();
+        flush();
+        if (command.action) command.action(*input_);
+        break;
+    }
+    lock.lock();
+  }
+  lock.unlock();
+  flush();
+}
+
+void inputDispatcher::flush() {
+  if (moveDX_ != 0 || moveDY_ != 0) {
+    const double dx = std::exchange(moveDX_, 0.0);
+    const double dy = std::exchange(moveDY_, 0.0);
+    input_->Move(dx, dy);
+  }
+  if (scrollDX_ != 0 || scrollDY_ != 0) {
+    const double dx = std::exchange(scrollDX_, 0.0);
+    const double dy = std::exchange(scrollDY_, 0.0);
+    input_->Scroll(dx, dy);
+  }
+}
+
+void inputDispatcher::stop() {
+  if (task_.joinable()) task_.join();
+}
+
+}  // namespace tarnwick::server
