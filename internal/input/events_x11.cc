@@ -27,8 +27,6 @@ constexpr auto kDoubleClickGap = 60ms;
 // Clients re-read the keymap when told it changed; the remapped keycode must still carry the
 // character when they do.
 constexpr auto kSpareKeycodeHold = 20ms;
-// A scroll beyond this many notches in one call is cut: the server would take minutes.
-constexpr int64_t kMaxNotchesPerCall = 50;
 // Coordinates travel as 16-bit values; the server clamps them to the screen.
 constexpr int64_t kMinCoordinate = -32768;
 constexpr int64_t kMaxCoordinate = 32767;

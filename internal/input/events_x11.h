@@ -22,6 +22,8 @@ class X11EventLayer final : public EventLayer {
  public:
   // Wheel notches are whole; a scroll of this many pixels posts one.
   static constexpr int64_t kScrollPixelsPerNotch = 40;
+  // A larger scroll in one call is cut to this many notches rather than flood the server.
+  static constexpr int64_t kMaxNotchesPerCall = 50;
 
   // Opens `displayName`, or $DISPLAY when it is empty. Fails when the display does not
   // open or does not offer XTest.
