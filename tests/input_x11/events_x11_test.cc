@@ -1,12 +1,11 @@
 // The X11 event layer against a real X server: what a recording client receives.
 #include "internal/input/events_x11.h"
 
-#include <X11/Xlib.h>
-#include <X11/keysym.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -227,33 +226,8 @@ TEST_F(X11LayerTest, ShortcutsHoldTheModifierKeysAroundTheKey) {
   }
 }
 
-// Fills every free keycode so that none is left for characters missing from the keymap.
-class FullKeymap {
- public:
-  explicit FullKeymap(const std::string& display) : display_(XOpenDisplay(display.c_str())) {
-    int min = 0, max = 0, perCode = 0;
-    XDisplayKeycodes(display_, &min, &max);
-    KeySym* syms =
-        XGetKeyboardMapping(display_, static_cast<KeyCode>(min), max - min + 1, &perCode);
-    for (int code = min; code <= max; ++code) {
-      bool empty = true;
-      for (int i = 0; i < perCode; ++i)
-        empty = empty && syms[(code - min) * perCode + i] == NoSymbol;
-      if (!empty) continue;
-      KeySym filler = XK_F35;
-      XChangeKeyboardMapping(display_, code, 1, &filler, 1);
-    }
-    XFree(syms);
-    XSync(display_, False);
-  }
-  ~FullKeymap() { XCloseDisplay(display_); }
-
- private:
-  Display* display_;
-};
-
 TEST_F(X11LayerTest, WithNoFreeKeycodeAMissingCharacterIsDroppedWithOneWarning) {
-  FullKeymap full(xvfb_->display());
+  FillFreeKeycodes(xvfb_->display());
   const auto keymapBefore = recorder_->Keymap();
   base::log::Capture log;
   layer_->keyTap("€");

@@ -50,6 +50,22 @@ std::vector<std::string> Describe(const std::vector<Recorded>& events) {
   return text;
 }
 
+void FillFreeKeycodes(const std::string& name) {
+  Display* display = XOpenDisplay(name.c_str());
+  ASSERT_NE(display, nullptr);
+  int min = 0, max = 0, perCode = 0;
+  XDisplayKeycodes(display, &min, &max);
+  KeySym* syms = XGetKeyboardMapping(display, static_cast<KeyCode>(min), max - min + 1, &perCode);
+  for (int code = min; code <= max; ++code) {
+    bool free = true;
+    for (int i = 0; i < perCode; ++i) free = free && syms[(code - min) * perCode + i] == NoSymbol;
+    KeySym filler = XK_F35;  // nothing in the tests types it
+    if (free) XChangeKeyboardMapping(display, code, 1, &filler, 1);
+  }
+  XFree(syms);
+  XCloseDisplay(display);
+}
+
 void X11Fixture::SetUp() {
   auto xvfb = XvfbServer::Start();
   ASSERT_TRUE(xvfb.ok()) << xvfb.error().message();

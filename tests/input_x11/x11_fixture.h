@@ -18,6 +18,10 @@ namespace tarnwick::x11test {
 std::string Describe(const Recorded& event);
 std::vector<std::string> Describe(const std::vector<Recorded>& events);
 
+// Maps a keysym to every free keycode, so that none is left for characters missing from
+// the keymap.
+void FillFreeKeycodes(const std::string& display);
+
 class X11Fixture : public ::testing::Test {
  protected:
   void SetUp() override;
