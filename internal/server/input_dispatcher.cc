@@ -158,6 +158,11 @@ void inputDispatcher::flush() {
   }
 }
 
+size_t inputDispatcher::buffered() {
+  std::lock_guard lock(mu_);
+  return ch_.size();
+}
+
 void inputDispatcher::stop() {
   if (task_.joinable()) task_.join();
 }

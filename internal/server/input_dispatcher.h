@@ -60,6 +60,9 @@ class inputDispatcher {
   // Waits until the queue task has made its last flush and ended. Cancel the context first.
   void stop();
 
+  // Commands waiting for the queue task. Any thread; for tests and diagnostics.
+  size_t buffered();
+
  private:
   friend base::Result<std::unique_ptr<inputDispatcher>> newInputDispatcher(
       base::Context ctx, std::shared_ptr<input::Controller> input);
