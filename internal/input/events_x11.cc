@@ -24,9 +24,9 @@ using namespace std::chrono_literals;
 
 // X clients count clicks by the time between them; this gap makes two clicks a double click.
 constexpr auto kDoubleClickGap = 60ms;
-// Clients re-read the keymap when told it changed; the remapped keycode must still carry the
-// character when they do.
-constexpr auto kSpareKeycodeHold = 20ms;
+// A client re-reads the keymap when it looks up the key after being told the keymap changed;
+// the spare keycode must still carry the character then, also for a client that is busy.
+constexpr auto kSpareKeycodeHold = 40ms;
 // Coordinates travel as 16-bit values; the server clamps them to the screen.
 constexpr int64_t kMinCoordinate = -32768;
 constexpr int64_t kMaxCoordinate = 32767;

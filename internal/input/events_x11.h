@@ -20,7 +20,8 @@ namespace tarnwick::input {
 
 class X11EventLayer final : public EventLayer {
  public:
-  // Wheel notches are whole; a scroll of this many pixels posts one.
+  // Wheel notches are whole; a scroll of this many pixels posts one. A notch scrolls about
+  // three lines in common X toolkits, close to what this many pixels scroll on macOS.
   static constexpr int64_t kScrollPixelsPerNotch = 40;
   // A larger scroll in one call is cut to this many notches rather than flood the server.
   static constexpr int64_t kMaxNotchesPerCall = 50;

@@ -54,6 +54,13 @@ base::Result<std::unique_ptr<RecordingClient>> RecordingClient::Start(const std:
     c->ic = XCreateIC(c->im, XNInputStyle, XIMPreeditNothing | XIMStatusNothing, XNClientWindow,
                       c->window, XNFocusWindow, c->window, nullptr);
   }
+  // Load the keymap now, as a running application has; the first lookup is slow.
+  XKeyEvent probe{};
+  probe.type = KeyPress;
+  probe.display = d;
+  probe.keycode = 38;
+  char unused[8];
+  XLookupString(&probe, unused, sizeof unused, nullptr, nullptr);
   XSync(d, False);
 
   auto client = std::unique_ptr<RecordingClient>(new RecordingClient(std::move(c)));
