@@ -13,7 +13,8 @@ class Laser {
   virtual void Move(double pitch, double yaw) = 0;
 };
 
-// The process's one overlay.
+// The process's one overlay. With a QApplication on the main thread it draws in a window of
+// its own; without one (headless) it keeps its offsets and draws nothing. Needs no set-up.
 Laser& Overlay();
 
 }  // namespace tarnwick::laser
