@@ -147,7 +147,7 @@ int Run(const Options& opt) {
     }
   }
   if (opt.ping) {
-    if (!sendPaced(R"({"type":"ping"})")) return Fail("sending the ping: the connection is closed");
+    if (!sendPaced(R"({"type":"ping"})")) return Fail("no pong from the server: the connection is closed");
     if (!printer.WaitForPong(Clock::now() + timeout)) {
       stopReader();
       return Fail("no pong from the server");
