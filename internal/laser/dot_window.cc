@@ -9,10 +9,6 @@
 
 #include "internal/laser/placement.h"
 
-#ifdef __APPLE__
-#include "internal/laser/overlay_mac.h"
-#endif
-
 namespace tarnwick::laser {
 namespace {
 
@@ -72,9 +68,6 @@ DotWindow::DotWindow(const QRect& screen)
   setAttribute(Qt::WA_MacAlwaysShowToolWindow);
   setFocusPolicy(Qt::NoFocus);
   setGeometry(screen);
-#ifdef __APPLE__
-  applyMacPanelSettings(winId());
-#endif
 }
 
 DotWindow::~DotWindow() {

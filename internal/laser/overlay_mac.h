@@ -1,7 +1,7 @@
 // What Qt cannot set on the overlay window on macOS. macOS only; main thread only.
 #pragma once
 
-#include <QWindowDefs>
+#include <qwindowdefs.h>
 
 namespace tarnwick::laser {
 

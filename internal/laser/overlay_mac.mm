@@ -16,6 +16,7 @@ void applyMacPanelSettings(WId window) {
       NSWindowCollectionBehaviorCanJoinAllSpaces | NSWindowCollectionBehaviorStationary |
       NSWindowCollectionBehaviorIgnoresCycle | NSWindowCollectionBehaviorFullScreenAuxiliary;
   panel.hidesOnDeactivate = NO;
+  panel.canHide = NO;
   panel.ignoresMouseEvents = YES;
   panel.hasShadow = NO;
 }

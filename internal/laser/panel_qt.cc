@@ -8,6 +8,10 @@
 #include "internal/laser/main_thread.h"
 #include "internal/laser/panel.h"
 
+#ifdef __APPLE__
+#include "internal/laser/overlay_mac.h"
+#endif
+
 namespace tarnwick::laser {
 namespace {
 
@@ -32,10 +36,16 @@ class QtPanel final : public Panel {
   void show() override {
     window_->setWindowOpacity(1.0);
     window_->show();
+#ifdef __APPLE__
+    // After show: Qt sets its own level and behaviour when it puts the window on screen.
+    applyMacPanelSettings(window_->winId());
+#endif
     window_->raise();
   }
 
-  void hide() override { window_->hide(); }
+  void hide() override {
+    window_->hide();
+  }
 
  private:
   QPointer<DotWindow> window_;
