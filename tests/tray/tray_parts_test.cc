@@ -14,8 +14,10 @@
 
 #include "cmd/tarnwick-tray/executable_path.h"
 #include "cmd/tarnwick-tray/launcher.h"
+#include "cmd/tarnwick-tray/opener.h"
 #include "cmd/tarnwick-tray/port_probe.h"
 #include "cmd/tarnwick-tray/tray_icon.h"
+#include "internal/base/log.h"
 #include "internal/base/unique_fd.h"
 
 namespace tarnwick::tray {
@@ -154,6 +156,42 @@ TEST(Launcher, ReapsWhatItStartsAndReportsWhatItCannotStart) {
 
   EXPECT_FALSE(launcher.Start({"/nonexistent/tarnwick-opener"}).ok());
   EXPECT_FALSE(launcher.Start({}).ok());
+}
+
+// The folder reaches the opener as one argument, exactly as given: no shell reads it.
+TEST_F(InTempFolder, OpenPathHandsThePathOverAsOneArgument) {
+  write(dir_ / "xdg-open", "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > \"$0.args.tmp\"\n"
+                          "mv \"$0.args.tmp\" \"$0.args\"\n");
+  fs::permissions(dir_ / "xdg-open", fs::perms::owner_all);
+  std::string oldPath = std::getenv("PATH");
+  ::setenv("PATH", (dir_.string() + ":" + oldPath).c_str(), 1);
+
+  const std::string folder = "/tmp/my settings; $(touch pwned) `id` 'q'";
+  {
+    Launcher launcher;
+    openPath(launcher, folder);
+    auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (!fs::exists(dir_ / "xdg-open.args") && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(10ms);
+    }
+  }
+  ::setenv("PATH", oldPath.c_str(), 1);
+
+  std::ifstream in(dir_ / "xdg-open.args");
+  std::string count, arg;
+  std::getline(in, count);
+  std::getline(in, arg);
+  EXPECT_EQ(count, "1");
+  EXPECT_EQ(arg, folder);
+  EXPECT_FALSE(fs::exists(dir_ / "pwned"));
+}
+
+TEST(OpenMacPermissionScreens, OnlySaysSoWhereThereIsNoSuchPage) {
+  base::log::Capture log;
+  Launcher launcher;
+  openMacPermissionScreens(launcher);
+  EXPECT_EQ(log.Lines(), std::vector<std::string>{
+                             "no Accessibility settings to open: X11 input needs no permission"});
 }
 
 }  // namespace
