@@ -4,6 +4,7 @@
 #include <X11/keysym.h>
 
 #include <algorithm>
+#include <cstdio>
 
 namespace tarnwick::x11test {
 namespace {
@@ -17,6 +18,12 @@ std::string modifiers(unsigned state) {
 }
 
 std::string keyName(unsigned long keysym) {
+  // Xlib allocates (and never frees) the names of Unicode keysyms.
+  if ((keysym & 0xff000000) == 0x01000000) {
+    char name[16];
+    std::snprintf(name, sizeof name, "U%04lX", keysym & 0x00ffffff);
+    return name;
+  }
   const char* name = XKeysymToString(keysym);
   return name != nullptr ? name : "0x" + std::to_string(keysym);
 }

@@ -28,6 +28,9 @@ base::Result<std::unique_ptr<XvfbServer>> XvfbServer::Start(std::vector<std::str
       "Xvfb",      "-displayfd", std::to_string(writeEnd.get()),
       "-screen",   "0",          std::to_string(kWidth) + "x" + std::to_string(kHeight) + "x24",
       "-nolisten", "tcp"};
+  // Without it the server resets whenever its last client leaves, and refuses connections
+  // for that moment.
+  args.push_back("-noreset");
   args.insert(args.end(), extraArgs.begin(), extraArgs.end());
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
