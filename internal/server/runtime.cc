@@ -86,9 +86,9 @@ base::Status Runtime::Start(const base::Context& ctx) {
   listener_.emplace(std::move(listener).value());
   stopWaker_.emplace(std::move(stopWaker).value());
   try {
-    acceptTask_ = std::jthread([this, runCtx = runCtx, l = &*listener_, fd = stopWaker_->fd()] {
-      acceptLoop(runCtx, *l, fd);
-    });
+    acceptTask_ =
+        std::jthread([this, runCtx = runCtx, l = &*listener_, stopFd = stopWaker_->fd(),
+                      closeFd = closeWaker_->fd()] { acceptLoop(runCtx, *l, stopFd, closeFd); });
   } catch (const std::system_error& e) {
     cancel();
     listener_.reset();
@@ -137,7 +137,7 @@ std::string Runtime::hostname() {
   return name.value();
 }
 
-void Runtime::acceptLoop(base::Context ctx, const Listener& listener, int stopFd) {
+void Runtime::acceptLoop(base::Context ctx, const Listener& listener, int stopFd, int closeFd) {
   PeerGate gate;
   std::chrono::milliseconds pause{5};
   for (;;) {
@@ -152,11 +152,11 @@ void Runtime::acceptLoop(base::Context ctx, const Listener& listener, int stopFd
       continue;
     }
     pause = std::chrono::milliseconds(5);
-    admit(ctx, std::move(accepted).value(), gate);
+    admit(ctx, std::move(accepted).value(), gate, closeFd);
   }
 }
 
-void Runtime::admit(const base::Context& ctx, Accepted accepted, PeerGate& gate) {
+void Runtime::admit(const base::Context& ctx, Accepted accepted, PeerGate& gate, int closeFd) {
   const std::string peer = FormatAddress(accepted.peer);
   // Refused connections close when `accepted` goes out of scope.
   if (!gate.Admit(accepted.peer)) {
@@ -170,10 +170,7 @@ void Runtime::admit(const base::Context& ctx, Accepted accepted, PeerGate& gate)
   }
   reapFinished();
   Conn conn(std::move(accepted.fd), peer);
-  {
-    std::lock_guard lock(mu_);
-    conn.SetWakeFd(closeWaker_->fd());
-  }
+  conn.SetWakeFd(closeFd);
   activeConns_.fetch_add(1);
   std::lock_guard lock(connsMu_);
   ConnTask& task = conns_.emplace_back();

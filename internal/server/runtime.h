@@ -61,14 +61,16 @@ class Runtime {
 
   Runtime(int64_t port, std::shared_ptr<input::Controller> input, laser::Laser& laser);
 
-  void acceptLoop(base::Context ctx, const Listener& listener, int stopFd);
+  // `stopFd` wakes the accept task at Stop; `closeFd` wakes every connection at destruction.
+  // Neither takes mu_: Stop holds it while it waits for the accept task to end.
+  void acceptLoop(base::Context ctx, const Listener& listener, int stopFd, int closeFd);
   void handleConn(base::Context ctx, Conn conn);
   void dispatch(const protocol::Message& msg, Conn& conn, inputDispatcher& inputQueue,
                 const std::string& clientAppCode);
   static std::string hostname();
 
   // Accept task: checks the peer and the bound, then starts the connection task.
-  void admit(const base::Context& ctx, Accepted accepted, PeerGate& gate);
+  void admit(const base::Context& ctx, Accepted accepted, PeerGate& gate, int closeFd);
   void reapFinished();
 
   const int64_t port_;

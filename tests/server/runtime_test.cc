@@ -3,14 +3,17 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "internal/base/host.h"
 #include "internal/base/log.h"
 #include "internal/protocol/app_code.h"
 #include "internal/protocol/replies.h"
+#include "internal/server/dial.h"
 #include "internal/server/listener.h"
 #include "tests/server/fakes.h"
 
@@ -224,10 +227,18 @@ TEST_F(Server, LineLimitIs65535BytesBeforeTheLineFeed) {
 }
 
 TEST_F(Server, StopLeavesOpenConnectionsToTheirNextMessage) {
+  // A malformed line's reply shows that the task is past its check of the run after the
+  // pong, which a Stop right after the pong would otherwise win.
+  auto settled = [this] {
+    TestClient c = Verified();
+    c.SendLine("x");
+    EXPECT_TRUE(c.ReadLine());
+    return c;
+  };
+  TestClient pinger = settled();
+  TestClient laser = settled();
+  TestClient typist = settled();
   base::log::Capture logs;
-  TestClient pinger = Verified();
-  TestClient laser = Verified();
-  TestClient typist = Verified();
   ASSERT_EQ(runtime_->Stop(), std::nullopt);
   EXPECT_FALSE(runtime_->Running());
   EXPECT_EQ(runtime_->ActiveConnections(), 3);
@@ -276,6 +287,25 @@ TEST(ServerLifecycle, StartStopStartOnTheSamePort) {
   TestClient c = TestClient::Connect(port);
   c.Hello();
   EXPECT_TRUE(c.PingPong());
+}
+
+// Stop waited for the accept task while holding the lock that the task needed to admit
+// a connection, so a Stop racing an arriving connection hung.
+TEST(ServerLifecycle, StopWhileConnectionsArriveDoesNotHang) {
+  auto ctrl = std::make_shared<RecordingController>();
+  RecordingLaser laser;
+  const int64_t port = testing::FreePort();
+  auto runtime = New(port, ctrl, laser);
+  std::atomic<bool> done{false};
+  std::jthread connector([&] {
+    while (!done.load()) (void)Dial("127.0.0.1", port, 1s);
+  });
+  for (int i = 0; i < 50; ++i) {
+    ASSERT_EQ(runtime->Start(base::Context::Background()), std::nullopt);
+    std::this_thread::yield();
+    ASSERT_EQ(runtime->Stop(), std::nullopt);
+  }
+  done = true;
 }
 
 TEST(ServerLifecycle, TakenPortFailsWithAddressAlreadyInUse) {
