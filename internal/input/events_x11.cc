@@ -36,7 +36,7 @@ struct NamedKeysym {
   KeySym keysym;
 };
 
-// "delete" is the key left of the backspace position on the phone's keyboard: backspace.
+// "delete" erases backwards, as the key of that name on a Mac keyboard does: backspace.
 constexpr NamedKeysym kSpecialKeys[] = {
     {"enter", XK_Return},
     {"return", XK_Return},
