@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # tarnwick-tray started with no display (as scripts/run starts it on a server): it runs
 # headless, serves its port, answers a client's ping, logs its menu, registers itself to
-# start at login, and SIGTERM ends it cleanly, even with a client connected.
+# start at login, a second instance on the same port says the first one runs, and SIGTERM
+# ends each cleanly, even with a client connected.
 # Usage: tray_headless_test.sh TARNWICK_TRAY TARNWICK_CLIENT
 set -euo pipefail
 TRAY=$1 CLIENT=$2
@@ -16,6 +17,18 @@ expect_log "menu: Status: running on :$port"
 expect_log "menu: Permissions: ready"
 "$CLIENT" --port "$port" --ping >"$TRAY_WORK/ping.out" || fail "no pong"
 grep -q '"type":"pong"' "$TRAY_WORK/ping.out" || fail "no pong line: $(cat "$TRAY_WORK/ping.out")"
+
+# A second instance finds the port taken and shows the first one instead of its own server.
+HOME=$TRAY_WORK XDG_CONFIG_HOME=$TRAY_WORK/config "$TRAY" >"$TRAY_WORK/second.log" 2>&1 &
+second=$!
+second_logged() { cut -d' ' -f3- "$TRAY_WORK/second.log" | grep -qxF -- "$1"; }
+wait_until 10 second_logged "menu: Server Already Running" || fail "second instance: $(cat "$TRAY_WORK/second.log")"
+for line in "server already running in another instance on :$port" \
+            "menu: Status: running on :$port (other instance)" "menu: Clients: n/a"; do
+  second_logged "$line" || fail "second instance did not log \"$line\""
+done
+kill -TERM "$second"
+wait "$second" || fail "second instance: exit status $? after SIGTERM"
 
 # A client that stays connected is counted.
 start_client "$CLIENT" "$port"
