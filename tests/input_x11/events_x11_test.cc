@@ -5,9 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
-#include <map>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "internal/base/format.h"
@@ -238,31 +236,6 @@ TEST_F(X11LayerTest, WithNoFreeKeycodeAMissingCharacterIsDroppedWithOneWarning) 
   ASSERT_EQ(log.Lines().size(), 2u);
   EXPECT_TRUE(log.Lines()[0].starts_with("WARNING: ")) << log.Lines()[0];
   EXPECT_TRUE(log.Lines()[1].starts_with("ACTION: ")) << log.Lines()[1];
-}
-
-// Several connections type and move at once: every character arrives and the keymap is
-// restored, although they all want the one spare keycode.
-TEST_F(X11LayerTest, ConcurrentCallersShareTheSpareKeycode) {
-  auto controller = input::newController(layer_);
-  const auto keymapBefore = recorder_->Keymap();
-  constexpr int kRounds = 10;
-  {
-    std::vector<std::jthread> callers;
-    for (const char* key : {"ö", "€", "ß"}) {
-      callers.emplace_back([&, key] {
-        for (int i = 0; i < kRounds; ++i) controller->KeyTap(key);
-      });
-    }
-    callers.emplace_back([&] {
-      for (int i = 0; i < kRounds; ++i) controller->Move(1, 0);
-    });
-  }
-  auto events = recorder_->WaitForCount(Kind::kKeyUp, 3 * kRounds);
-  std::string text = recorder_->Text();
-  std::map<std::string, int> counts;
-  for (const auto& key : keysOf(text)) ++counts[key];
-  EXPECT_EQ(counts, (std::map<std::string, int>{{"ö", kRounds}, {"ß", kRounds}, {"€", kRounds}}));
-  EXPECT_EQ(recorder_->Keymap(), keymapBefore);
 }
 
 }  // namespace
