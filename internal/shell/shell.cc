@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "internal/base/format.h"
 #include "internal/base/log.h"
 #include "internal/shell/headless_shell.h"
 
@@ -22,19 +23,21 @@ bool set(const char* name) {
 }
 
 // Qt aborts the process when it cannot reach its display, so look before creating it.
-[[maybe_unused]] bool displayAvailable() {
+// Empty when there is a display; otherwise why not.
+[[maybe_unused]] std::string noDisplayReason() {
 #ifdef __APPLE__
-  return true;
+  return "";
 #else
   // An explicit Qt platform (offscreen, wayland, ...) is Qt's own business.
-  if (set("QT_QPA_PLATFORM") || set("WAYLAND_DISPLAY")) return true;
-  if (!set("DISPLAY")) return false;
+  if (set("QT_QPA_PLATFORM") || set("WAYLAND_DISPLAY")) return "";
+  if (!set("DISPLAY")) return "DISPLAY is not set";
 #if TARNWICK_WITH_X11
   Display* display = XOpenDisplay(nullptr);
-  if (display == nullptr) return false;
+  if (display == nullptr)
+    return fmt::format("cannot open display {}", base::Quote(std::getenv("DISPLAY")));
   XCloseDisplay(display);
 #endif
-  return true;
+  return "";
 #endif
 }
 
@@ -47,8 +50,9 @@ std::unique_ptr<Shell> New(bool headless, [[maybe_unused]] int& argc,
     return std::make_unique<HeadlessShell>();
   }
 #if TARNWICK_WITH_QT
-  if (displayAvailable()) return std::make_unique<QtShell>(argc, argv);
-  base::log::Line("no display: running headless, the menu is only logged");
+  std::string why = noDisplayReason();
+  if (why.empty()) return std::make_unique<QtShell>(argc, argv);
+  base::log::Printf("no display ({}): running headless, the menu is only logged", why);
 #else
   base::log::Line("built without Qt: running headless, the menu is only logged");
 #endif

@@ -41,7 +41,7 @@ stop_client
 
 log="$TRAY_WORK/config/tarnwick/server.log"
 for line in "logging to $log" \
-            "no display: running headless, the menu is only logged" \
+            "no display (DISPLAY is not set): running headless, the menu is only logged" \
             "menu: Status: starting" \
             "menu: [x] Start on boot" \
             "menu: Status: running on :$port" \
