@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # tarnwick-tray on a real X server with a tray host (trayer): the icon docks, the menu opens
 # on a click and shows the status lines, a connected client is counted, "Stop Server" closes
-# the port, "Start Server" opens it again, and "Quit Tarnwick" ends the process with 0.
+# the port, "Start Server" opens it again, the laser overlay shows, and "Quit Tarnwick" ends
+# the process with 0.
 # Menu items are chosen with the keyboard in the open menu, as a user could.
 # Usage: tray_xvfb_test.sh TARNWICK_TRAY TARNWICK_CLIENT
 # Screenshots of the docked icon and the open menu go to $TARNWICK_SCREENSHOTS when set.
@@ -66,6 +67,12 @@ choose 3  # Start Server
 expect_log "menu: Stop Server" "$mark"
 expect_log "menu: Status: running on :$port" "$mark"
 "$CLIENT" --port "$port" --ping >/dev/null || fail "no pong after starting again"
+
+# The laser overlay draws with the tray's QApplication; quitting with it shown is clean.
+"$CLIENT" --port "$port" --ping '{"type":"laser","state":"on"}' >/dev/null || fail "laser on"
+overlay_shown() { xdotool search --onlyvisible --name "Tarnwick Laser Overlay" >/dev/null 2>&1; }
+wait_until 10 overlay_shown || fail "the laser overlay did not show"
+shot tray-laser.png
 
 choose 7  # Quit Tarnwick
 wait_tray
