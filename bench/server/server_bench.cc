@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <fstream>
 #include <mutex>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -117,10 +118,16 @@ struct Percentiles {
   double median, p99;
 };
 
+// Sends `line` `samples` times, each after a random pause in [minGap, maxGap], and
+// measures from each write to the controller call it causes.
 Percentiles LatencyUs(Conn& c, TimingController& ctrl, const std::string& line, bool moves,
-                      int samples) {
+                      int samples, std::chrono::microseconds minGap,
+                      std::chrono::microseconds maxGap) {
+  std::mt19937 random(42);
+  std::uniform_int_distribution<int64_t> gap(minGap.count(), maxGap.count());
   std::vector<double> us;
   for (int i = 0; i < samples; ++i) {
+    std::this_thread::sleep_for(std::chrono::microseconds(gap(random)));
     const uint64_t seen = ctrl.Now(moves).count;
     const auto start = Clock::now();
     (void)c.WriteAll(line + "\n");
@@ -176,14 +183,18 @@ int main() {
   std::printf("  click lines:  %10.0f messages/s read, %.0f/s delivered to the controller\n",
               clickRate, clickDelivered);
 
-  std::printf("latency, client write -> controller call (2000 samples):\n");
-  auto click = LatencyUs(c, *ctrl, R"({"type":"click","button":"left"})", false, 2000);
-  std::printf("  click: median %8.1f us, p99 %8.1f us\n", click.median, click.p99);
-  auto move = LatencyUs(c, *ctrl, R"({"type":"move","x":1,"y":1})", true, 2000);
-  std::printf("  move:  median %8.1f us, p99 %8.1f us (summed, handed over within 8 ms)\n",
-              move.median, move.p99);
+  std::printf("latency, client write -> controller call:\n");
+  auto click = LatencyUs(c, *ctrl, R"({"type":"click","button":"left"})", false, 2000, 0ms, 1ms);
+  std::printf("  click (2000, 0-1 ms apart):          median %7.1f us, p99 %7.1f us\n",
+              click.median, click.p99);
+  auto stream = LatencyUs(c, *ctrl, R"({"type":"move","x":1,"y":1})", true, 500, 0ms, 16ms);
+  std::printf("  move in a stream (500, 0-16 ms apart): median %7.1f us, p99 %7.1f us\n",
+              stream.median, stream.p99);
+  auto lone = LatencyUs(c, *ctrl, R"({"type":"move","x":1,"y":1})", true, 20, 300ms, 400ms);
+  std::printf("  move after a quiet spell (20, 300-400 ms apart): median %7.1f us, p99 %7.1f us\n",
+              lone.median, lone.p99);
 
-  std::this_thread::sleep_for(100ms);
+  std::this_thread::sleep_for(500ms);  // lets the movement ticker stop
   const uint64_t before = ContextSwitches();
   const auto idleStart = Clock::now();
   std::this_thread::sleep_for(3s);

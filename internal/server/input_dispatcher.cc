@@ -1,6 +1,5 @@
 #include "internal/server/input_dispatcher.h"
 
-#include <optional>
 #include <system_error>
 #include <utility>
 
@@ -98,20 +97,35 @@ void inputDispatcher::dropQueuedCoalescable() {
 }
 
 void inputDispatcher::run(const base::Context& ctx) {
-  // The flush deadline is armed only while movement is pending, so an idle connection
-  // costs no wake-ups.
-  std::optional<Clock::time_point> tick;
+  // The 8 ms ticker runs only while movement comes in: the first move or scroll after a
+  // quiet spell starts it, and it stops after kQuietTicks ticks without any. While it runs
+  // its ticks stay on one 8 ms grid, as a free-running ticker's would, so a stream of
+  // moves waits 4 ms on average; an idle connection costs no wake-ups.
+  constexpr Clock::time_point kStopped = Clock::time_point::max();
+  constexpr int kQuietTicks = 32;
+  Clock::time_point tick = kStopped;
+  int quietTicks = 0;
+  auto startTicker = [&] {
+    quietTicks = 0;
+    if (tick == kStopped) tick = Clock::now() + kFlushPeriod;
+  };
+
   std::unique_lock lock(mu_);
   for (;;) {
     auto ready = [&] { return !ch_.empty(); };
-    if (tick) {
-      changed_.wait_until(lock, ctx.Token(), *tick, ready);
+    if (tick != kStopped) {
+      changed_.wait_until(lock, ctx.Token(), tick, ready);
     } else {
       changed_.wait(lock, ctx.Token(), ready);
     }
     if (ctx.Done()) break;
-    if (tick && Clock::now() >= *tick) {
-      tick.reset();
+    if (const auto now = Clock::now(); tick != kStopped && now >= tick) {
+      if (++quietTicks > kQuietTicks) {
+        tick = kStopped;
+      } else {
+        // Ticks missed while busy are not stored up: the next one is the next on the grid.
+        tick += kFlushPeriod * (1 + (now - tick) / kFlushPeriod);
+      }
       lock.unlock();
       flush();
       lock.lock();
@@ -126,15 +140,14 @@ void inputDispatcher::run(const base::Context& ctx) {
       case inputCommand::Kind::move:
         moveDX_ += command.dx;
         moveDY_ += command.dy;
-        if (!tick) tick = Clock::now() + kFlushPeriod;
+        startTicker();
         break;
       case inputCommand::Kind::scroll:
         scrollDX_ += command.dx;
         scrollDY_ += command.dy;
-        if (!tick) tick = Clock::now() + kFlushPeriod;
+        startTicker();
         break;
       case inputCommand::Kind::action:
-        tick.reset();
         flush();
         if (command.action) command.action(*input_);
         break;
