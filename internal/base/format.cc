@@ -122,7 +122,7 @@ std::string Quote(std::string_view s) {
 }
 
 std::string FormatList(const std::vector<std::string>& items) {
-  return "[" + fmt::format("{}", fmt::join(items, " ")) + "]";
+  return fmt::format("[{}]", fmt::join(items, " "));
 }
 
 }  // namespace tarnwick::base
