@@ -17,7 +17,6 @@ xvfb_up --tray
 port=$(free_port)
 start_tray "$TRAY" "$port" false
 expect_log "menu: Status: running on :$port"
-logged "no system tray: the menu is only logged until a tray appears" && fail "no tray found"
 
 icon_window() { xwininfo -root -tree | awk '/"tarnwick-tray": \("tarnwick-tray"/ { print $1; exit }'; }
 docked() {
@@ -30,8 +29,13 @@ wait_until 10 docked || fail "the icon did not dock in the tray"
 menu_open() { [ "$(xdotool search --onlyvisible --class tarnwick-tray 2>/dev/null | wc -l)" -ge 2 ]; }
 menu_closed() { ! menu_open; }
 open_menu() {
-  xdotool mousemove --window "$ICON" 11 15 click 1
-  wait_until 10 menu_open || fail "the menu did not open"
+  # A click that arrives while the icon is still being embedded is lost; click again then.
+  for _ in 1 2 3; do
+    xdotool mousemove --window "$ICON" 11 15 click 1
+    wait_until 3 menu_open && return 0
+    echo "the menu did not open yet; clicking again" >&2
+  done
+  fail "the menu did not open"
 }
 # Chooses the Nth item (separators do not count) from the open menu.
 choose() {

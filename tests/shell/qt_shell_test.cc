@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "internal/base/log.h"
+#include "tests/shell/tray_host.h"
 
 extern char** environ;
 
@@ -57,6 +58,7 @@ struct QtArgs {
 };
 
 TEST(QtShellDocked, ShowsTheMenuInTheTrayAndDeliversClicks) {
+  ASSERT_TRUE(trayHostReady(30s)) << "no tray host on " << std::getenv("DISPLAY");
   base::log::Capture log;
   QtArgs args;
   QtShell shell(args.argc, args.argv);
