@@ -112,13 +112,14 @@ void inputDispatcher::run(const base::Context& ctx) {
 
   std::unique_lock lock(mu_);
   for (;;) {
-    auto ready = [&] { return !ch_.empty(); };
+    auto ready = [&] { return !ch_.empty() || finishing_; };
     if (tick != kStopped) {
       changed_.wait_until(lock, ctx.Token(), tick, ready);
     } else {
       changed_.wait(lock, ctx.Token(), ready);
     }
     if (ctx.Done()) break;
+    if (finishing_ && ch_.empty()) break;
     if (const auto now = Clock::now(); tick != kStopped && now >= tick) {
       if (++quietTicks > kQuietTicks) {
         tick = kStopped;
@@ -169,6 +170,12 @@ void inputDispatcher::flush() {
     const double dy = std::exchange(scrollDY_, 0.0);
     input_->Scroll(dx, dy);
   }
+}
+
+void inputDispatcher::finishQueued() {
+  std::lock_guard lock(mu_);
+  finishing_ = true;
+  changed_.notify_all();
 }
 
 size_t inputDispatcher::buffered() {

@@ -57,7 +57,13 @@ class inputDispatcher {
   void enqueueAction(inputCommand command);
   void dropQueuedCoalescable();
 
-  // Waits until the queue task has made its last flush and ended. Cancel the context first.
+  // Lets the queue task run every command already queued, then end, unless its context
+  // ends first. The connection task calls it when its peer is gone, so that input the
+  // phone sent just before closing is not lost. Returns at once; stop() waits.
+  void finishQueued();
+
+  // Waits until the queue task has made its last flush and ended. Cancel the context or
+  // call finishQueued() first.
   void stop();
 
   // Commands waiting for the queue task. Any thread; for tests and diagnostics.
@@ -82,6 +88,7 @@ class inputDispatcher {
   std::mutex mu_;
   std::condition_variable_any changed_;  // a command arrived, or room was made
   std::deque<inputCommand> ch_;          // guarded by mu_
+  bool finishing_ = false;               // guarded by mu_
 
   // Queue task only.
   double moveDX_ = 0, moveDY_ = 0, scrollDX_ = 0, scrollDY_ = 0;

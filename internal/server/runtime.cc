@@ -195,8 +195,12 @@ void Runtime::handleConn(base::Context ctx, Conn conn) {
   auto [dispatcherCtx, stopDispatcher] = base::Context::WithCancel(ctx);
   std::unique_ptr<inputDispatcher> inputQueue;
   ScopeExit cleanUp([&] {
+    if (inputQueue) {
+      // What the peer sent before it went still runs, unless the server is stopping.
+      inputQueue->finishQueued();
+      inputQueue->stop();
+    }
     stopDispatcher();
-    if (inputQueue) inputQueue->stop();
     conn.Close();
     activeConns_.fetch_sub(1);
   });

@@ -204,6 +204,22 @@ TEST_F(Server, MovesAreSummedAndHandedOverBeforeTheNextClick) {
   EXPECT_EQ(ctrl_->log.Calls(), (Calls{"Click(middle)", "Move(3,6)", "Click(left)"}));
 }
 
+TEST_F(Server, InputSentJustBeforeClosingIsNotLost) {
+  // A phone taps a key and closes at once, while the desktop is still busy with its click.
+  TestClient c = Verified();
+  ctrl_->Hold();
+  c.SendLine(R"({"type":"click","button":"left"})");
+  ASSERT_TRUE(ctrl_->log.WaitForCount(1));
+  c.SendLine(R"({"type":"move","x":1,"y":1})");
+  c.SendLine(R"({"type":"key","key":"a"})");
+  c.SendLine(R"({"type":"shortcut","modifiers":["cmd"],"key":"v"})");
+  c.Close();
+  ctrl_->Release();
+  EXPECT_TRUE(Eventually([&] { return runtime_->ActiveConnections() == 0; }));
+  EXPECT_EQ(ctrl_->log.Calls(),
+            (Calls{"Click(left)", "Move(1,1)", "KeyTap(a)", "Shortcut([cmd],v)"}));
+}
+
 TEST_F(Server, LineLimitIs65535BytesBeforeTheLineFeed) {
   base::log::Capture logs;
   TestClient c = Verified();
