@@ -206,7 +206,9 @@ TEST_F(Server, MovesAreSummedAndHandedOverBeforeTheNextClick) {
 
 TEST_F(Server, InputSentJustBeforeClosingIsNotLost) {
   // A phone taps a key and closes at once, while the desktop is still busy with its click.
+  base::log::Capture logs;
   TestClient c = Verified();
+  const std::string peer = c.LocalAddress();
   ctrl_->Hold();
   c.SendLine(R"({"type":"click","button":"left"})");
   ASSERT_TRUE(ctrl_->log.WaitForCount(1));
@@ -214,6 +216,7 @@ TEST_F(Server, InputSentJustBeforeClosingIsNotLost) {
   c.SendLine(R"({"type":"key","key":"a"})");
   c.SendLine(R"({"type":"shortcut","modifiers":["cmd"],"key":"v"})");
   c.Close();
+  EXPECT_TRUE(Eventually([&] { return logs.Contains("client disconnected: " + peer); }));
   ctrl_->Release();
   EXPECT_TRUE(Eventually([&] { return runtime_->ActiveConnections() == 0; }));
   EXPECT_EQ(ctrl_->log.Calls(),
