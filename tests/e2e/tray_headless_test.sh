@@ -41,13 +41,14 @@ stop_client
 
 log="$TRAY_WORK/config/tarnwick/server.log"
 for line in "logging to $log" \
-            "no display (DISPLAY is not set): running headless, the menu is only logged" \
             "menu: Status: starting" \
             "menu: [x] Start on boot" \
             "menu: Status: running on :$port" \
             "menu: Clients: 1"; do
   cut -d' ' -f3- "$log" | grep -qxF -- "$line" || fail "server.log lacks \"$line\""
 done
+# "no display (DISPLAY is not set): ..." or, built without Qt, "built without Qt: ..."
+grep -q ": running headless, the menu is only logged$" "$log" || fail "server.log lacks the headless line"
 grep -q "^[0-9]\{4\}/[0-9]\{2\}/[0-9]\{2\} [0-9:]\{8\} server listening on .*:$port$" "$log" ||
   fail "server.log lacks the listening line"
 grep -qF "$TRAY" "$TRAY_WORK/config/autostart/tarnwick.desktop" ||
