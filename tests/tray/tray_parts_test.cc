@@ -160,8 +160,9 @@ TEST(Launcher, ReapsWhatItStartsAndReportsWhatItCannotStart) {
 
 // The folder reaches the opener as one argument, exactly as given: no shell reads it.
 TEST_F(InTempFolder, OpenPathHandsThePathOverAsOneArgument) {
-  write(dir_ / "xdg-open", "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > \"$0.args.tmp\"\n"
-                          "mv \"$0.args.tmp\" \"$0.args\"\n");
+  write(dir_ / "xdg-open",
+        "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > \"$0.args.tmp\"\n"
+        "mv \"$0.args.tmp\" \"$0.args\"\n");
   fs::permissions(dir_ / "xdg-open", fs::perms::owner_all);
   std::string oldPath = std::getenv("PATH");
   ::setenv("PATH", (dir_.string() + ":" + oldPath).c_str(), 1);
