@@ -1,22 +1,21 @@
-// Figures for the connection server over loopback: messages per second through parse,
-// dispatch and the input queue; latency from a client's write to the controller call;
-// wake-ups per second of the process while a verified client is idle. Prints a report.
-#include <dirent.h>
+// One connection's sustained throughput over loopback through parse, dispatch and the
+// input queue, into a controller that only sums: a stream of moves, and a phone's mix of
+// moves, scrolls, clicks and keys. Sustained means nothing lost: every action arrived, and
+// the movement and scrolling that arrived (summed, as the queue coalesces it) add up to
+// what was sent; the queue gives up movement only when it overflows. Prints rows of the
+// report table.
+#include <fmt/format.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
-#include <fstream>
 #include <mutex>
-#include <random>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "internal/protocol/app_code.h"
-#include "internal/server/dial.h"
+#include "bench/common/figures.h"
 #include "internal/server/runtime.h"
 
 namespace {
@@ -24,48 +23,67 @@ namespace {
 using namespace std::chrono_literals;
 using tarnwick::server::Clock;
 using tarnwick::server::Conn;
+namespace bench = tarnwick::bench;
 
-// Counts calls and notes when the last one of each kind came; does no work.
-class TimingController final : public tarnwick::input::Controller {
+// Sums what it is handed and notes when it last changed; posts nothing.
+class SummingController final : public tarnwick::input::Controller {
  public:
-  struct Mark {
-    uint64_t count = 0;
+  struct Totals {
+    uint64_t actions = 0;
+    uint64_t moveCalls = 0;
+    double moveX = 0, moveY = 0, scrollX = 0, scrollY = 0;
     Clock::time_point at;
   };
 
-  void ButtonDown(const std::string&) override { Note(actions_); }
-  void ButtonUp(const std::string&) override { Note(actions_); }
-  void Click(const std::string&) override { Note(actions_); }
-  void ClickCount(const std::string&, int64_t) override { Note(actions_); }
-  void DoubleClick(const std::string&) override { Note(actions_); }
-  void KeyTap(const std::string&) override { Note(actions_); }
-  void Move(double, double) override { Note(moves_); }
-  void Scroll(double, double) override { Note(moves_); }
-  void Shortcut(const std::vector<std::string>&, const std::string&) override { Note(actions_); }
-
-  // Waits until the kind has been called more than `seen` times; returns its mark.
-  Mark WaitPast(bool moves, uint64_t seen) {
-    std::unique_lock lock(mu_);
-    Mark& m = moves ? moves_ : actions_;
-    cv_.wait(lock, [&] { return m.count > seen; });
-    return m;
+  void ButtonDown(const std::string&) override { Action(); }
+  void ButtonUp(const std::string&) override { Action(); }
+  void Click(const std::string&) override { Action(); }
+  void ClickCount(const std::string&, int64_t) override { Action(); }
+  void DoubleClick(const std::string&) override { Action(); }
+  void KeyTap(const std::string&) override { Action(); }
+  void Shortcut(const std::vector<std::string>&, const std::string&) override { Action(); }
+  void Move(double dx, double dy) override {
+    Change([&](Totals& t) {
+      ++t.moveCalls;
+      t.moveX += dx;
+      t.moveY += dy;
+    });
   }
-  Mark Now(bool moves) {
+  void Scroll(double dx, double dy) override {
+    Change([&](Totals& t) {
+      t.scrollX += dx;
+      t.scrollY += dy;
+    });
+  }
+
+  Totals Now() {
     std::lock_guard lock(mu_);
-    return moves ? moves_ : actions_;
+    return totals_;
+  }
+  // Waits until `done(totals)` holds or `timeout` passes; returns the totals then.
+  template <class Pred>
+  Totals WaitUntil(Pred done, std::chrono::seconds timeout) {
+    std::unique_lock lock(mu_);
+    cv_.wait_for(lock, timeout, [&] { return done(totals_); });
+    return totals_;
   }
 
  private:
-  void Note(Mark& m) {
+  void Action() {
+    Change([](Totals& t) { ++t.actions; });
+  }
+  template <class F>
+  void Change(F f) {
     const auto now = Clock::now();
     std::lock_guard lock(mu_);
-    ++m.count;
-    m.at = now;
+    f(totals_);
+    totals_.at = now;
     cv_.notify_all();
   }
+
   std::mutex mu_;
   std::condition_variable cv_;
-  Mark moves_, actions_;
+  Totals totals_;
 };
 
 class NoLaser final : public tarnwick::laser::Laser {
@@ -76,131 +94,141 @@ class NoLaser final : public tarnwick::laser::Laser {
   void Move(double, double) override {}
 };
 
-Conn Verified(int64_t port) {
-  auto dialed = tarnwick::server::Dial("127.0.0.1", port, 5s);
-  if (!dialed.ok()) {
-    std::fprintf(stderr, "dial: %s\n", dialed.error().message().c_str());
-    std::exit(1);
+// A block of lines and what it carries.
+struct Block {
+  std::string text;
+  int lines = 0;
+  uint64_t actions = 0;
+  double moveX = 0, moveY = 0, scrollX = 0, scrollY = 0;
+
+  void Add(const std::string& line) {
+    text += line + "\n";
+    ++lines;
   }
-  Conn c = std::move(dialed).value();
-  c.SetDeadline(Clock::now() + 30s);
-  c.ReadLine();
-  c.ReadLine();
-  (void)c.WriteAll(R"({"type":"hello","appCode":")" + std::string(tarnwick::protocol::AppCode()) +
-                   "\"}\n");
-  return c;
-}
-
-void WaitForPong(Conn& c) {
-  for (;;) {
-    auto line = c.ReadLine();
-    if (!line.ok() || !line.value()) {
-      std::fprintf(stderr, "connection lost\n");
-      std::exit(1);
-    }
-    if (line.value()->find("pong") != std::string_view::npos) return;
-  }
-}
-
-// Sends `n` copies of `line` as fast as the connection takes them, then a ping; the time
-// until the pong has come back.
-double MessagesPerSecond(Conn& c, const std::string& line, int n) {
-  std::string batch;
-  for (int i = 0; i < 1000; ++i) batch += line + "\n";
-  const auto start = Clock::now();
-  for (int sent = 0; sent < n; sent += 1000) (void)c.WriteAll(batch);
-  (void)c.WriteAll("{\"type\":\"ping\"}\n");
-  WaitForPong(c);
-  return n / std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-struct Percentiles {
-  double median, p99;
 };
 
-// Sends `line` `samples` times, each after a random pause in [minGap, maxGap], and
-// measures from each write to the controller call it causes.
-Percentiles LatencyUs(Conn& c, TimingController& ctrl, const std::string& line, bool moves,
-                      int samples, std::chrono::microseconds minGap,
-                      std::chrono::microseconds maxGap) {
-  std::mt19937 random(42);
-  std::uniform_int_distribution<int64_t> gap(minGap.count(), maxGap.count());
-  std::vector<double> us;
-  for (int i = 0; i < samples; ++i) {
-    std::this_thread::sleep_for(std::chrono::microseconds(gap(random)));
-    const uint64_t seen = ctrl.Now(moves).count;
-    const auto start = Clock::now();
-    (void)c.WriteAll(line + "\n");
-    const auto mark = ctrl.WaitPast(moves, seen);
-    us.push_back(std::chrono::duration<double, std::micro>(mark.at - start).count());
+Block Moves() {
+  Block b;
+  for (int i = 0; i < 100; ++i) {
+    b.Add(R"({"type":"move","x":1.25,"y":-0.5})");
+    b.moveX += 1.25;
+    b.moveY -= 0.5;
   }
-  std::sort(us.begin(), us.end());
-  return {us[us.size() / 2], us[us.size() * 99 / 100]};
+  return b;
 }
 
-uint64_t ContextSwitches() {
-  uint64_t total = 0;
-  DIR* d = ::opendir("/proc/self/task");
-  if (d == nullptr) return 0;
-  while (dirent* e = ::readdir(d)) {
-    if (e->d_name[0] == '.') continue;
-    std::ifstream status(std::string("/proc/self/task/") + e->d_name + "/status");
-    for (std::string l; std::getline(status, l);) {
-      if (l.starts_with("voluntary_ctxt_switches:") ||
-          l.starts_with("nonvoluntary_ctxt_switches:")) {
-        total += std::stoull(l.substr(l.find(':') + 1));
-      }
+// A phone's mix: mostly movement, with scrolls, clicks, drags and keys among it.
+Block Mix() {
+  Block b;
+  for (int i = 0; i < 5; ++i) {
+    for (int m = 0; m < 14; ++m) {
+      b.Add(R"({"type":"move","x":0.75,"y":-1.5})");
+      b.moveX += 0.75;
+      b.moveY -= 1.5;
     }
+    for (int s = 0; s < 2; ++s) {
+      b.Add(R"({"type":"scroll","x":0,"y":2.5})");
+      b.scrollY += 2.5;
+    }
+    b.Add(R"({"type":"click","button":"left"})");
+    b.Add(R"({"type":"click","button":"left","action":"down"})");
+    b.Add(R"({"type":"click","button":"left","action":"up"})");
+    b.Add(R"({"type":"key","key":"a"})");
+    b.actions += 4;
   }
-  ::closedir(d);
-  return total;
+  return b;
+}
+
+struct Outcome {
+  double rate = 0;  // messages per second, until the last reached the controller
+  bool lost = false;
+  std::string what;  // what was lost, or how much movement was coalesced
+};
+
+// Sends `blocks` copies of `block`, paced at `rate` messages per second (0: back to back),
+// then a ping; the rate counts until every message has reached the controller.
+Outcome Send(Conn& c, SummingController& ctrl, const Block& block, int blocks, double rate) {
+  const auto before = ctrl.Now();
+  const auto start = Clock::now();
+  const auto period = std::chrono::duration<double>(rate > 0 ? block.lines / rate : 0);
+  for (int i = 0; i < blocks; ++i) {
+    if (rate > 0) {
+      std::this_thread::sleep_until(start +
+                                    std::chrono::duration_cast<Clock::duration>(period * i));
+    }
+    (void)c.WriteAll(block.text);
+  }
+  (void)c.WriteAll("{\"type\":\"ping\"}\n");
+  bench::AwaitPong(c);
+  const uint64_t actions = block.actions * uint64_t(blocks);
+  const double moveX = block.moveX * blocks, moveY = block.moveY * blocks;
+  const double scrollX = block.scrollX * blocks, scrollY = block.scrollY * blocks;
+  auto arrived = [&](const SummingController::Totals& t) {
+    return t.actions - before.actions == actions && t.moveX - before.moveX == moveX &&
+           t.moveY - before.moveY == moveY && t.scrollX - before.scrollX == scrollX &&
+           t.scrollY - before.scrollY == scrollY;
+  };
+  // After the pong at most a queue's worth (128 commands) is still on its way.
+  const auto after = ctrl.WaitUntil(arrived, 2s);
+  const double seconds = std::chrono::duration<double>(after.at - start).count();
+  const uint64_t messages = uint64_t(block.lines) * uint64_t(blocks);
+  Outcome out;
+  out.rate = double(messages) / seconds;
+  out.lost = !arrived(after);
+  if (out.lost) {
+    out.what = fmt::format("{} of {} actions and {:.1f}% of the movement arrived",
+                           after.actions - before.actions, actions,
+                           100 * (after.moveX - before.moveX) / moveX);
+  } else {
+    out.what = fmt::format("{} move lines arrived as {} Move calls", messages - actions,
+                           after.moveCalls - before.moveCalls);
+  }
+  return out;
+}
+
+// The highest rate of a ladder at which nothing is lost (only movement coalesced), and
+// what happens back to back. Prints one row.
+void Throughput(Conn& c, SummingController& ctrl, const std::string& figure, const Block& block) {
+  const double ladder[] = {5'000, 10'000, 20'000, 40'000, 80'000, 160'000, 320'000};
+  Outcome best;
+  std::string steps;
+  for (double rate : ladder) {
+    const int blocks = std::max(1, int(rate / block.lines));  // one second's worth
+    Outcome o = Send(c, ctrl, block, blocks, rate);
+    steps += fmt::format("{}{:.0f}k{}", steps.empty() ? "" : ", ", rate / 1000,
+                         o.lost ? " lost" : " ok");
+    if (o.lost) break;
+    best = o;
+  }
+  const Outcome flat = Send(c, ctrl, block, 300'000 / block.lines, 0);
+  bench::Row(figure,
+             best.rate > 0 ? fmt::format("{:.0f} messages/s", best.rate) : "none without loss",
+             fmt::format("one loopback connection into a controller that only sums; paced for 1 s "
+                         "at each of [{}] messages/s and checked that every action arrived and "
+                         "the movement sums are exact ({}); back to back it ran {:.0f} "
+                         "messages/s{}{}",
+                         steps, best.what, flat.rate,
+                         flat.lost ? " and lost: " : ", nothing lost: ", flat.what));
 }
 
 }  // namespace
 
 int main() {
-  auto ctrl = std::make_shared<TimingController>();
+  auto ctrl = std::make_shared<SummingController>();
   NoLaser laser;
   auto runtime = tarnwick::server::New(0, ctrl, laser);
   if (auto err = runtime->Start(tarnwick::base::Context::Background())) {
     std::fprintf(stderr, "start: %s\n", err->message().c_str());
     return 1;
   }
-  Conn c = Verified(runtime->ListeningPort());
+  Conn c = bench::Verified(runtime->ListeningPort());
   c.SetDeadline(Clock::time_point::max());
   (void)c.WriteAll("{\"type\":\"ping\"}\n");
-  WaitForPong(c);
+  bench::AwaitPong(c);
 
-  std::printf("throughput, one connection (parse + dispatch + queue):\n");
-  std::printf("  move lines:   %10.0f messages/s\n",
-              MessagesPerSecond(c, R"({"type":"move","x":1.25,"y":-0.5})", 500'000));
-  const uint64_t clicksBefore = ctrl->Now(false).count;
-  const auto clickStart = Clock::now();
-  const double clickRate = MessagesPerSecond(c, R"({"type":"click","button":"left"})", 200'000);
-  ctrl->WaitPast(false, clicksBefore + 200'000 - 1);
-  const double clickDelivered =
-      200'000 / std::chrono::duration<double>(Clock::now() - clickStart).count();
-  std::printf("  click lines:  %10.0f messages/s read, %.0f/s delivered to the controller\n",
-              clickRate, clickDelivered);
-
-  std::printf("latency, client write -> controller call:\n");
-  auto click = LatencyUs(c, *ctrl, R"({"type":"click","button":"left"})", false, 2000, 0ms, 1ms);
-  std::printf("  click (2000, 0-1 ms apart):          median %7.1f us, p99 %7.1f us\n",
-              click.median, click.p99);
-  auto stream = LatencyUs(c, *ctrl, R"({"type":"move","x":1,"y":1})", true, 500, 0ms, 16ms);
-  std::printf("  move in a stream (500, 0-16 ms apart): median %7.1f us, p99 %7.1f us\n",
-              stream.median, stream.p99);
-  auto lone = LatencyUs(c, *ctrl, R"({"type":"move","x":1,"y":1})", true, 20, 300ms, 400ms);
-  std::printf("  move after a quiet spell (20, 300-400 ms apart): median %7.1f us, p99 %7.1f us\n",
-              lone.median, lone.p99);
-
-  std::this_thread::sleep_for(500ms);  // lets the movement ticker stop
-  const uint64_t before = ContextSwitches();
-  const auto idleStart = Clock::now();
-  std::this_thread::sleep_for(3s);
-  const uint64_t after = ContextSwitches();
-  const double seconds = std::chrono::duration<double>(Clock::now() - idleStart).count();
-  std::printf("idle verified client: %.1f wake-ups/s for the whole process\n",
-              double(after - before) / seconds);
+  Throughput(c, *ctrl, "Sustained throughput, one connection: moves", Moves());
+  Throughput(c, *ctrl,
+             "Sustained throughput, one connection: phone mix (70% moves; scrolls, clicks, keys)",
+             Mix());
   return 0;
 }
