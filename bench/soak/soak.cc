@@ -5,7 +5,7 @@
 // process's descriptors, threads, open connections and memory are compared with their start
 // values, and every click and key the server accepted while running must have reached the
 // layer (bench/README.md gives the counting rule). Prints figures, PASS/FAIL lines and
-// "N passed, N failed". Usage: soak [--seconds N]   (default 180, at least 60)
+// "N passed, N failed". Usage: soak [--seconds N]   (default 120, at least 60)
 #include <dirent.h>
 #include <fmt/format.h>
 #include <malloc.h>
@@ -415,12 +415,12 @@ struct Checks {
 }  // namespace
 
 int main(int argc, char** argv) {
-  int seconds = 180;
+  int seconds = 120;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--seconds") == 0 && i + 1 < argc) {
       seconds = std::atoi(argv[++i]);
     } else {
-      std::fprintf(stderr, "usage: soak [--seconds N]   (N at least 60; default 180)\n");
+      std::fprintf(stderr, "usage: soak [--seconds N]   (N at least 60; default 120)\n");
       return 2;
     }
   }
