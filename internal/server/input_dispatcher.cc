@@ -44,11 +44,14 @@ void inputDispatcher::action(inputAction act) {
   enqueueAction({inputCommand::Kind::action, 0, 0, std::move(act)});
 }
 
+// Notifications are sent after the lock is released: a woken queue task then finds the lock
+// free instead of sleeping again on it, which would double the wake-ups per message.
 void inputDispatcher::enqueueCoalescable(inputCommand command) {
-  std::lock_guard lock(mu_);
+  std::unique_lock lock(mu_);
   if (ctx_.Done()) return;
   if (ch_.size() < kInputQueueCapacity) {
     ch_.push_back(std::move(command));
+    lock.unlock();
     changed_.notify_all();
     return;
   }
@@ -62,15 +65,17 @@ void inputDispatcher::enqueueCoalescable(inputCommand command) {
   } else {
     ch_.push_back(std::move(command));
   }
+  lock.unlock();
   changed_.notify_all();
 }
 
 void inputDispatcher::enqueueAction(inputCommand command) {
   {
-    std::lock_guard lock(mu_);
+    std::unique_lock lock(mu_);
     if (ctx_.Done()) return;
     if (ch_.size() < kInputQueueCapacity) {
       ch_.push_back(std::move(command));
+      lock.unlock();
       changed_.notify_all();
       return;
     }
@@ -133,26 +138,39 @@ void inputDispatcher::run(const base::Context& ctx) {
       continue;
     }
     if (ch_.empty()) continue;
+    // Only a full queue can have the connection task waiting for room.
+    const bool wasFull = ch_.size() >= kInputQueueCapacity;
+    // Moves and scrolls waiting in a row are summed in one go, as taking them one by one
+    // would, without a lock hand-over per message.
+    bool summed = false;
+    while (!ch_.empty() && ch_.front().isCoalescable()) {
+      const inputCommand& c = ch_.front();
+      if (c.kind == inputCommand::Kind::move) {
+        moveDX_ += c.dx;
+        moveDY_ += c.dy;
+      } else {
+        scrollDX_ += c.dx;
+        scrollDY_ += c.dy;
+      }
+      ch_.pop_front();
+      summed = true;
+    }
+    if (summed) {
+      startTicker();
+      if (wasFull) {
+        lock.unlock();
+        changed_.notify_all();
+        lock.lock();
+      }
+      continue;
+    }
+    // An action: what is pending goes first.
     inputCommand command = std::move(ch_.front());
     ch_.pop_front();
-    changed_.notify_all();
     lock.unlock();
-    switch (command.kind) {
-      case inputCommand::Kind::move:
-        moveDX_ += command.dx;
-        moveDY_ += command.dy;
-        startTicker();
-        break;
-      case inputCommand::Kind::scroll:
-        scrollDX_ += command.dx;
-        scrollDY_ += command.dy;
-        startTicker();
-        break;
-      case inputCommand::Kind::action:
-        flush();
-        if (command.action) command.action(*input_);
-        break;
-    }
+    if (wasFull) changed_.notify_all();
+    flush();
+    if (command.action) command.action(*input_);
     lock.lock();
   }
   lock.unlock();
