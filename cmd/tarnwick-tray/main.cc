@@ -20,6 +20,8 @@ Environment:
   TARNWICK_INPUT=auto|x11|dry-run   where input goes (default auto: X11 when the display
                                     offers XTest, else dry-run, which only logs)
   TARNWICK_LOG_INPUT_EVENTS=1       log every input message received
+  TARNWICK_ALLOW_ANY_PEER=1         also serve peers outside the local network (unsafe;
+                                    see the README's Security section)
 
 Without a display (or with --headless) the menu is written to the log instead of shown,
 and SIGINT or SIGTERM quits the way the Quit item does.)";
