@@ -176,9 +176,11 @@ Outcome Send(Conn& c, SummingController& ctrl, const Block& block, int blocks, d
   out.rate = double(messages) / seconds;
   out.lost = !arrived(after);
   if (out.lost) {
-    out.what = fmt::format("{} of {} actions and {:.1f}% of the movement arrived",
-                           after.actions - before.actions, actions,
-                           100 * (after.moveX - before.moveX) / moveX);
+    out.what =
+        fmt::format("{:.1f}% of the movement arrived", 100 * (after.moveX - before.moveX) / moveX);
+    if (actions > 0) {
+      out.what += fmt::format(", {} of {} actions", after.actions - before.actions, actions);
+    }
   } else {
     out.what = fmt::format("{} move lines arrived as {} Move calls", messages - actions,
                            after.moveCalls - before.moveCalls);
