@@ -1,14 +1,11 @@
 #include "cmd/tarnwick-tray/tray_icon.h"
 
-#include <fcntl.h>
 #include <fmt/format.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <filesystem>
 #include <initializer_list>
 
-#include "internal/base/unique_fd.h"
+#include "internal/config/files.h"
 
 namespace tarnwick::tray {
 namespace {
@@ -30,19 +27,10 @@ std::string folderOf(const std::string& path) {
   return parent.empty() ? "." : parent;
 }
 
+// An empty file counts as unreadable: the shell needs image bytes.
 base::Result<std::string> readWhole(const std::string& path) {
-  base::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!fd.valid()) return base::ErrnoError("open " + path, errno);
-  std::string bytes;
-  char buf[8192];
-  for (;;) {
-    ssize_t n = ::read(fd.get(), buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return base::ErrnoError("read " + path, errno);
-    if (n == 0) break;
-    bytes.append(buf, size_t(n));
-  }
-  if (bytes.empty()) return base::Error("empty file " + path);
+  auto bytes = config::ReadFile(path);
+  if (bytes.ok() && bytes.value().empty()) return base::Error("empty file " + path);
   return bytes;
 }
 
