@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -113,8 +114,11 @@ TEST(HeadlessShell, ASecondSignalEndsTheLoopItself) {
   int status = shell.Run(
       [&] {
         ::kill(::getpid(), SIGINT);
-        // Nobody handles the request; the loop still ends with the second signal.
-        while (!shell.Clicks().Ended()) std::this_thread::yield();
+        // Nobody handles the request; the loop still ends with the second signal. Sleeping
+        // (not spinning) lets a sanitizer deliver a signal it deferred on this thread.
+        for (int i = 0; i < 10000 && !shell.Clicks().Ended(); ++i) {
+          std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
         ::kill(::getpid(), SIGINT);
       },
       [&] { exited = true; });
