@@ -5,12 +5,10 @@
 #include <utility>
 
 #include "internal/base/log.h"
+#include "internal/permissions/permissions.h"
 
 namespace tarnwick::input {
 namespace {
-
-constexpr const char* kAccessibilitySettingsLink =
-    "x-apple.systempreferences:com.apple.preference.security?Privacy_Accessibility";
 
 // accumulator = amount * scale + accumulator with one rounding. A non-finite sum (from an
 // absurd amount) would stick for good and freeze the pointer, so it is dropped.
@@ -74,7 +72,7 @@ void desktopController::noteNoMove() {
   base::log::Line(
       "ACTION: Grant Accessibility to the app running this server (Terminal/iTerm or "
       "Tarnwick.app).");
-  base::log::Printf("Quick open: open '{}'", kAccessibilitySettingsLink);
+  base::log::Printf("Quick open: open '{}'", permissions::kAccessibilitySettingsURL);
 }
 
 void desktopController::Scroll(double dx, double dy) {
