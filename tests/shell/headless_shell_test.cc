@@ -16,6 +16,19 @@ namespace {
 
 using std::chrono::seconds;
 
+// Sends a signal to the whole process, as a user's kill does, from a thread that keeps it
+// blocked, so that the main thread takes it. (A thread sanitizer holds a signal caught on a
+// thread outside a blocking call until that thread's next intercepted call, which may never
+// come before the thread ends.)
+void signalProcessFromThisThread(int sig) {
+  sigset_t quitSignals;
+  sigemptyset(&quitSignals);
+  sigaddset(&quitSignals, SIGINT);
+  sigaddset(&quitSignals, SIGTERM);
+  ASSERT_EQ(::pthread_sigmask(SIG_BLOCK, &quitSignals, nullptr), 0);
+  ::kill(::getpid(), sig);
+}
+
 TEST(HeadlessShell, LogsTheMenuAsItChangesAndEndsOnQuit) {
   base::log::Capture log;
   HeadlessShell shell;
@@ -91,7 +104,7 @@ TEST(HeadlessShell, SigtermEndsTheWaitAndTheApplicationQuits) {
         ItemId quit = shell.AddItem("Quit Tarnwick", "");
         std::jthread signaller([&] {
           ASSERT_TRUE(shell.Clicks().AwaitWaiter(quit, seconds(5)));
-          ::kill(::getpid(), SIGTERM);
+          signalProcessFromThisThread(SIGTERM);
         });
         std::vector<ItemId> items{quit};
         clicked = shell.WaitForClick(items);
@@ -113,13 +126,12 @@ TEST(HeadlessShell, ASecondSignalEndsTheLoopItself) {
   std::atomic<bool> exited{false};
   int status = shell.Run(
       [&] {
-        ::kill(::getpid(), SIGINT);
-        // Nobody handles the request; the loop still ends with the second signal. Sleeping
-        // (not spinning) lets a sanitizer deliver a signal it deferred on this thread.
+        signalProcessFromThisThread(SIGINT);
+        // Nobody handles the request; the loop still ends with the second signal.
         for (int i = 0; i < 10000 && !shell.Clicks().Ended(); ++i) {
           std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
-        ::kill(::getpid(), SIGINT);
+        signalProcessFromThisThread(SIGINT);
       },
       [&] { exited = true; });
   EXPECT_EQ(status, 0);
