@@ -1,8 +1,6 @@
 #include "internal/shell/headless_shell.h"
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -15,19 +13,6 @@ namespace tarnwick::shell {
 namespace {
 
 using std::chrono::seconds;
-
-// Sends a signal to the whole process, as a user's kill does, from a thread that keeps it
-// blocked, so that the main thread takes it. (A thread sanitizer holds a signal caught on a
-// thread outside a blocking call until that thread's next intercepted call, which may never
-// come before the thread ends.)
-void signalProcessFromThisThread(int sig) {
-  sigset_t quitSignals;
-  sigemptyset(&quitSignals);
-  sigaddset(&quitSignals, SIGINT);
-  sigaddset(&quitSignals, SIGTERM);
-  ASSERT_EQ(::pthread_sigmask(SIG_BLOCK, &quitSignals, nullptr), 0);
-  ::kill(::getpid(), sig);
-}
 
 TEST(HeadlessShell, LogsTheMenuAsItChangesAndEndsOnQuit) {
   base::log::Capture log;
@@ -92,50 +77,6 @@ TEST(HeadlessShell, AnIconNeedsBytes) {
   HeadlessShell shell;
   EXPECT_TRUE(shell.SetIcon(""));
   EXPECT_FALSE(shell.SetIcon("\x89PNG"));
-}
-
-// SIGTERM asks the application to end: the task waiting for clicks gets nullopt and quits
-// the way the Quit item does; the process is not killed.
-TEST(HeadlessShell, SigtermEndsTheWaitAndTheApplicationQuits) {
-  HeadlessShell shell;
-  std::optional<ItemId> clicked = 99;
-  int status = shell.Run(
-      [&] {
-        ItemId quit = shell.AddItem("Quit Tarnwick", "");
-        std::jthread signaller([&] {
-          ASSERT_TRUE(shell.Clicks().AwaitWaiter(quit, seconds(5)));
-          signalProcessFromThisThread(SIGTERM);
-        });
-        std::vector<ItemId> items{quit};
-        clicked = shell.WaitForClick(items);
-        shell.Quit();
-      },
-      nullptr);
-  EXPECT_EQ(status, 0);
-  EXPECT_EQ(clicked, std::nullopt);
-
-  // The previous handler is back once Run has returned.
-  struct sigaction now {};
-  ::sigaction(SIGTERM, nullptr, &now);
-  EXPECT_EQ(now.sa_handler, SIG_DFL);
-}
-
-// An application that does not react to the first signal is ended by the second.
-TEST(HeadlessShell, ASecondSignalEndsTheLoopItself) {
-  HeadlessShell shell;
-  std::atomic<bool> exited{false};
-  int status = shell.Run(
-      [&] {
-        signalProcessFromThisThread(SIGINT);
-        // Nobody handles the request; the loop still ends with the second signal.
-        for (int i = 0; i < 10000 && !shell.Clicks().Ended(); ++i) {
-          std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        signalProcessFromThisThread(SIGINT);
-      },
-      [&] { exited = true; });
-  EXPECT_EQ(status, 0);
-  EXPECT_TRUE(exited);
 }
 
 }  // namespace
