@@ -1,69 +1,15 @@
 // The Linux answer against real X servers (Xvfb with and without XTEST).
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
 #include <stdlib.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "internal/permissions/permissions.h"
-
-extern char** environ;
+#include "tests/input_x11/xvfb_server.h"
 
 namespace tarnwick::permissions {
 namespace {
-
-// A private X server; its display name is ":N".
-class Xvfb {
- public:
-  explicit Xvfb(bool withXTest) {
-    int fds[2];
-    if (::pipe(fds) != 0) return;
-    std::string displayFd = std::to_string(fds[1]);
-    std::vector<const char*> argv{"Xvfb", "-displayfd", displayFd.c_str(), "-screen",
-                                  "0",    "320x200x24", "-nolisten",       "tcp"};
-    if (!withXTest) {
-      argv.push_back("-extension");
-      argv.push_back("XTEST");
-    }
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addclose(&actions, fds[0]);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    if (posix_spawnp(&pid_, "Xvfb", &actions, nullptr, const_cast<char**>(argv.data()), environ) !=
-        0) {
-      pid_ = -1;
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(fds[1]);
-    // Xvfb writes the display number once it accepts connections.
-    std::string number;
-    pollfd p{.fd = fds[0], .events = POLLIN, .revents = 0};
-    char c;
-    while (pid_ > 0 && ::poll(&p, 1, 10000) == 1 && ::read(fds[0], &c, 1) == 1 && c != '\n') {
-      number += c;
-    }
-    ::close(fds[0]);
-    if (!number.empty()) display_ = ":" + number;
-  }
-  ~Xvfb() {
-    if (pid_ <= 0) return;
-    ::kill(pid_, SIGTERM);
-    ::waitpid(pid_, nullptr, 0);
-  }
-  const std::optional<std::string>& display() const { return display_; }
-
- private:
-  pid_t pid_ = -1;
-  std::optional<std::string> display_;
-};
 
 void setOrUnset(const char* name, const char* value) {
   if (value) {
@@ -87,23 +33,26 @@ class X11PermissionsTest : public ::testing::Test {
 };
 
 TEST_F(X11PermissionsTest, AnswersForEveryInputSettingAndDisplay) {
-  Xvfb withXTest(true), withoutXTest(false);
-  ASSERT_TRUE(withXTest.display() && withoutXTest.display()) << "Xvfb did not start";
+  auto serverWithXTest = x11test::XvfbServer::Start();
+  auto serverWithoutXTest = x11test::XvfbServer::Start({"-extension", "XTEST"});
+  ASSERT_TRUE(serverWithXTest.ok() && serverWithoutXTest.ok()) << "Xvfb did not start";
+  const std::string withXTest = serverWithXTest.value()->display();
+  const std::string withoutXTest = serverWithoutXTest.value()->display();
   struct Case {
     const char* input;  // TARNWICK_INPUT, or null for unset
     std::optional<std::string> display;
     bool trusted;
   } cases[] = {
-      {nullptr, std::nullopt, true},
-      {nullptr, withXTest.display(), true},
-      {nullptr, withoutXTest.display(), true},  // auto falls back to dry-run
-      {"auto", ":9999", true},
-      {"dry-run", withoutXTest.display(), true},
-      {"dry-run", std::nullopt, true},
-      {"x11", withXTest.display(), true},
-      {"x11", withoutXTest.display(), false},
-      {"x11", ":9999", false},
-      {"x11", std::nullopt, false},
+      {nullptr, std::nullopt, true},    // dry-run
+      {nullptr, withXTest, true},       // X11
+      {nullptr, withoutXTest, true},    // auto falls back to dry-run
+      {"auto", ":9999", true},          // no server there: dry-run
+      {"dry-run", withoutXTest, true},  // asked for
+      {"dry-run", std::nullopt, true},  // asked for
+      {"x11", withXTest, true},         // asked for, and offered
+      {"x11", withoutXTest, false},     // no XTest
+      {"x11", ":9999", false},          // no server
+      {"x11", std::nullopt, false},     // no display at all
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.input ? c.input : "<unset>") + " on " +
