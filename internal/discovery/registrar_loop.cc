@@ -5,6 +5,7 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 namespace tarnwick::discovery {
@@ -62,33 +63,38 @@ size_t RegistrarLoop::Held() {
   return entries_.size();
 }
 
-// Drops the entries that are finished: closed advertisers, and those whose context ended
-// (returned, to be closed outside the lock). Callbacks are destroyed outside the lock too.
-std::vector<std::shared_ptr<Advertiser>> RegistrarLoop::sweep() {
-  std::vector<std::unique_ptr<Entry>> finished;
+// Closes the finished advertisers (closed ones, and those whose context ended) and only
+// then lets them go, so that Held() counts an advertiser until it has been withdrawn.
+void RegistrarLoop::closeFinished() {
+  std::vector<Entry*> finished;
   {
     std::lock_guard lock(mu_);
-    for (auto it = entries_.begin(); it != entries_.end();) {
-      if ((*it)->ctx.Done() || (*it)->advertiser->closed()) {
-        finished.push_back(std::move(*it));
-        it = entries_.erase(it);
-      } else {
-        ++it;
-      }
+    for (auto& e : entries_) {
+      if (e->ctx.Done() || e->advertiser->closed()) finished.push_back(e.get());
     }
   }
-  std::vector<std::shared_ptr<Advertiser>> toClose;
-  for (auto& e : finished) {
+  if (finished.empty()) return;
+  // Entries are only dropped on this thread, so these stay valid without the lock.
+  for (Entry* e : finished) {
     e->onDone.reset();
-    toClose.push_back(std::move(e->advertiser));
+    e->advertiser->Close();
   }
-  return toClose;
+  std::vector<std::unique_ptr<Entry>> dropped;  // released after the lock
+  std::lock_guard lock(mu_);
+  for (auto it = entries_.begin(); it != entries_.end();) {
+    if (std::find(finished.begin(), finished.end(), it->get()) != finished.end()) {
+      dropped.push_back(std::move(*it));
+      it = entries_.erase(it);
+    } else {
+      ++it;
+    }
+  }
 }
 
 void RegistrarLoop::run(std::stop_token stop) {
   ::pthread_setname_np(::pthread_self(), kThreadName);
   while (!stop.stop_requested()) {
-    for (auto& a : sweep()) a->Close();
+    closeFinished();
 
     std::vector<pollfd> fds{{.fd = wake_.get(), .events = POLLIN, .revents = 0}};
     std::vector<Advertiser*> owners{nullptr};

@@ -30,7 +30,7 @@ class RegistrarLoop {
   void Add(std::shared_ptr<Advertiser> a, const base::Context& ctx);
   // Makes the loop look again at its advertisers (one was closed).
   void Wake();
-  // How many advertisers the loop still holds.
+  // How many advertisers the loop still holds; one that has finished counts until it is closed.
   size_t Held();
 
  private:
@@ -42,7 +42,7 @@ class RegistrarLoop {
 
   RegistrarLoop();
   void run(std::stop_token stop);
-  std::vector<std::shared_ptr<Advertiser>> sweep();
+  void closeFinished();
 
   base::UniqueFd wake_;  // an eventfd; declared first so it outlives the callbacks below
   std::mutex mu_;
