@@ -25,6 +25,15 @@ int64_t wholeSteps(double v) {
   return static_cast<int64_t>(v);
 }
 
+// Adds amount * scale to a carried remainder and takes the whole steps out of it; the
+// fraction is kept for the next call.
+int64_t takeWholeSteps(double& remainder, double amount, double scale) {
+  accumulate(remainder, amount, scale);
+  int64_t steps = wholeSteps(remainder);
+  remainder -= static_cast<double>(steps);
+  return steps;
+}
+
 // Two's-complement addition; the event layer keeps only the low 32 bits anyway.
 int64_t wrappingAdd(int64_t a, int64_t b) {
   return static_cast<int64_t>(static_cast<uint64_t>(a) + static_cast<uint64_t>(b));
@@ -41,13 +50,9 @@ std::shared_ptr<desktopController> newController(std::shared_ptr<EventLayer> lay
 
 void desktopController::Move(double dx, double dy) {
   std::lock_guard lock(mu);
-  accumulate(remX, dx, kMoveScale);
-  accumulate(remY, dy, kMoveScale);
-  int64_t stepX = wholeSteps(remX);
-  int64_t stepY = wholeSteps(remY);
+  int64_t stepX = takeWholeSteps(remX, dx, kMoveScale);
+  int64_t stepY = takeWholeSteps(remY, dy, kMoveScale);
   if (stepX == 0 && stepY == 0) return;
-  remX -= static_cast<double>(stepX);
-  remY -= static_cast<double>(stepY);
 
   Point before = layer_->currentPointer();
   int64_t targetX = wrappingAdd(before.x, stepX);
@@ -77,13 +82,9 @@ void desktopController::noteNoMove() {
 
 void desktopController::Scroll(double dx, double dy) {
   std::lock_guard lock(mu);
-  accumulate(scrollRemX, dx, kScrollScale);
-  accumulate(scrollRemY, dy, kScrollScale);
-  int64_t x = wholeSteps(scrollRemX);
-  int64_t y = wholeSteps(scrollRemY);
+  int64_t x = takeWholeSteps(scrollRemX, dx, kScrollScale);
+  int64_t y = takeWholeSteps(scrollRemY, dy, kScrollScale);
   if (x == 0 && y == 0) return;
-  scrollRemX -= static_cast<double>(x);
-  scrollRemY -= static_cast<double>(y);
   layer_->scrollBy(x, y);
 }
 
