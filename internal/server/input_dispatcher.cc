@@ -48,13 +48,7 @@ void inputDispatcher::action(inputAction act) {
 // free instead of sleeping again on it, which would double the wake-ups per message.
 void inputDispatcher::enqueueCoalescable(inputCommand command) {
   std::unique_lock lock(mu_);
-  if (ctx_.Done()) return;
-  if (ch_.size() < kInputQueueCapacity) {
-    ch_.push_back(std::move(command));
-    lock.unlock();
-    changed_.notify_all();
-    return;
-  }
+  if (ctx_.Done() || pushIfRoom(lock, command)) return;
   // Full. The lock makes taking the oldest and appending one atomic, so there is room
   // for whichever goes back in.
   inputCommand oldest = std::move(ch_.front());
@@ -72,13 +66,7 @@ void inputDispatcher::enqueueCoalescable(inputCommand command) {
 void inputDispatcher::enqueueAction(inputCommand command) {
   {
     std::unique_lock lock(mu_);
-    if (ctx_.Done()) return;
-    if (ch_.size() < kInputQueueCapacity) {
-      ch_.push_back(std::move(command));
-      lock.unlock();
-      changed_.notify_all();
-      return;
-    }
+    if (ctx_.Done() || pushIfRoom(lock, command)) return;
   }
   dropQueuedCoalescable();
   std::unique_lock lock(mu_);
@@ -87,6 +75,14 @@ void inputDispatcher::enqueueAction(inputCommand command) {
   }
   ch_.push_back(std::move(command));
   changed_.notify_all();
+}
+
+bool inputDispatcher::pushIfRoom(std::unique_lock<std::mutex>& lock, inputCommand& command) {
+  if (ch_.size() >= kInputQueueCapacity) return false;
+  ch_.push_back(std::move(command));
+  lock.unlock();
+  changed_.notify_all();
+  return true;
 }
 
 void inputDispatcher::dropQueuedCoalescable() {

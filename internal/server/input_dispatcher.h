@@ -70,6 +70,8 @@ class inputDispatcher {
   size_t buffered();
 
  private:
+  // Appends when the queue has room, then unlocks and wakes the queue task.
+  bool pushIfRoom(std::unique_lock<std::mutex>& lock, inputCommand& command);
   friend base::Result<std::unique_ptr<inputDispatcher>> newInputDispatcher(
       base::Context ctx, std::shared_ptr<input::Controller> input);
 
